@@ -1,5 +1,6 @@
-// The "internal" key: its patterns, the hosts of addresses, and which navigations stay in the
-// window, leave for the default browser or open a child window.
+// The "internal" key: its patterns, and which navigations stay in the window, leave for the
+// default browser or open a child window. The hosts of addresses are read with the other
+// address rules (address_parts_test).
 #include "support/host_patterns.h"
 
 #include <gtest/gtest.h>
@@ -91,34 +92,6 @@ TEST(HostPatterns, Matching) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(list.Matches(c.host), c.inside) << c.host;
-}
-
-TEST(HostPatterns, HostsOfAddresses) {
-  const struct {
-    const char* address;
-    const char* host;
-  } cases[] = {
-      {"https://shop.acme.example/cart?x=1", "shop.acme.example"},
-      {"http://Shop.ACME.example:8080/", "shop.acme.example"},
-      {"http://127.0.0.1:43123/page", "127.0.0.1"},
-      {"http://localhost:43123", "localhost"},
-      {"http://user:secret@login.partner.example/", "login.partner.example"},
-      {"http://[::1]:8080/x", "[::1]"},
-      {"https://shop.acme.example./", "shop.acme.example"},
-      {"https://shop.acme.example#top", "shop.acme.example"},
-      {"HTTPS://shop.acme.example", "shop.acme.example"},
-      {"ftp://files.example/a", "files.example"},
-      {"about:blank", ""},
-      {"data:text/html,<p>hi</p>", ""},
-      {"javascript:alert(1)", ""},
-      {"blob:https://shop.acme.example/1234", ""},
-      {"file:///home/user/page.html", ""},
-      {"file://server/share/page.html", ""},
-      {"mailto:someone@acme.example", ""},
-      {"shop.acme.example", ""},  // no scheme: no address
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(HostOfAddress(c.address), c.host) << c.address;
 }
 
 TEST(HostPatterns, TheNavigationRule) {

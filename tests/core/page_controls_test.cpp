@@ -1,5 +1,5 @@
-// The everyday controls' rules without widgets: zoom steps, bounds and the origins levels are
-// remembered for; the find bar's count; the remembered window placement; the spell checker's
+// The everyday controls' rules without widgets: zoom steps, bounds and the levels remembered
+// per origin; the find bar's count; the remembered window placement; the spell checker's
 // languages; and the configuration keys that switch them.
 #include <gtest/gtest.h>
 
@@ -52,39 +52,6 @@ TEST(ZoomSteps, ConfiguredAndStoredLevels) {
     EXPECT_EQ(ConfiguredZoom(c.value), c.configured);
     EXPECT_EQ(StoredZoom(c.value), c.stored);
   }
-}
-
-TEST(ZoomOrigin, SchemeHostAndOtherThanDefaultPort) {
-  struct Case {
-    const char16_t* address;
-    const char16_t* origin;
-  } cases[] = {
-      {u"https://shop.example/a/b?c#d", u"https://shop.example"},
-      {u"HTTPS://Shop.Example:443/a", u"https://shop.example"},
-      {u"http://shop.example:80", u"http://shop.example"},
-      {u"http://shop.example:8080/x", u"http://shop.example:8080"},
-      {u"http://user:secret@shop.example/", u"http://shop.example"},
-      {u"http://[::1]:8080/", u"http://[::1]:8080"},
-      {u"http://[::1]/", u"http://[::1]"},
-      {u"http://127.0.0.1:41234?q", u"http://127.0.0.1:41234"},
-      {u"file:///home/a/page.html", u"file://"},
-      {u"FILE:///other.html", u"file://"},
-      {u"about:blank", u""},
-      {u"data:text/html,hello", u""},
-      {u"javascript:alert(1)", u""},
-      {u"http://", u""},
-      {u"http:shop.example", u""},
-      {u"http://shop.example:port/", u""},
-      {u"http://shop.example:70000/", u""},
-      {u"shop.example", u""},
-      {u"", u""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.address));
-    EXPECT_EQ(OriginOf(c.address), c.origin);
-  }
-  EXPECT_EQ(OriginOf(u"http://" + Text(256, u'a') + u"/"), u"");
-  EXPECT_EQ(OriginOf(u"http://" + Text(255, u'a') + u"/"), u"http://" + Text(255, u'a'));
 }
 
 class MapZoomMemory : public ZoomMemory {

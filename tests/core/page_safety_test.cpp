@@ -110,28 +110,6 @@ TEST(Permissions, RestrictedPortsOfAddresses) {
   for (const auto& [address, port] : cases) EXPECT_EQ(RestrictedPortOf(address), port) << address;
 }
 
-TEST(Permissions, OriginsOfAddresses) {
-  const struct {
-    const char* address;
-    const char* origin;
-  } cases[] = {
-      {"https://Shop.Acme.Example/offer?x=1", "https://shop.acme.example"},
-      {"HTTPS://shop.acme.example:443/", "https://shop.acme.example"},
-      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-      {"http://host:080/", "http://host"},
-      {"https://host:80/", "https://host:80"},
-      {"http://user:secret@host/", "http://host"},
-      {"http://[::1]:3000/a", "http://[::1]:3000"},
-      {"http://host#frag", "http://host"},
-      {"about:blank", ""},
-      {"file:///tmp/x.html", ""},
-      {"http://:80/", ""},
-      {"http://host:8x/", ""},
-      {"shop.acme.example", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(OriginOf(c.address), c.origin) << c.address;
-}
-
 TEST(Permissions, KindsAndQuestions) {
   using K = PermissionKind;
   EXPECT_EQ(PermissionKindNamed("Notifications"), K::kNotifications);
@@ -248,6 +226,7 @@ TEST_F(PermissionPromptsTest, KnownAnswersComeWithoutAQuestion) {
   stored["https://a notifications"] = "allow";
   stored["https://a camera"] = "block";
   stored["https://a microphone"] = "allow";
+  stored["file:// notifications"] = "allow";  // written by hand: never read
   prompts.Configure("https://start", ParseAllowList("geolocation"));
 
   const struct {
@@ -263,12 +242,19 @@ TEST_F(PermissionPromptsTest, KnownAnswersComeWithoutAQuestion) {
       {"https://a", {K::kGeolocation}, std::nullopt},
       {"https://b", {K::kNotifications}, std::nullopt},  // another origin's answer is its own
       {"", {K::kNotifications}, false},                  // no origin to remember it for
+      {"file://", {K::kNotifications}, false},           // one answer would hold for every file
   };
   for (const auto& c : cases)
     EXPECT_EQ(prompts.Known(c.origin, c.kinds), c.known)
         << c.origin << " " << PermissionKindsText(c.kinds);
   stored["https://start geolocation"] = "block";  // the person's answer beats the key
   EXPECT_EQ(prompts.Known("https://start", {K::kGeolocation}), false);
+  // A start page that is a file gets nothing from the key either, and is never asked.
+  prompts.Configure("file://", ParseAllowList("geolocation"));
+  EXPECT_EQ(prompts.Known("file://", {K::kGeolocation}), false);
+  Ask("file://", {K::kGeolocation});
+  EXPECT_EQ(prompts.Current(), nullptr);
+  EXPECT_EQ(answers, std::vector<std::string>{"file:// geolocation=block"});
 }
 
 TEST_F(PermissionPromptsTest, OneQuestionAtATimeAndTheAnswerIsRemembered) {
@@ -415,6 +401,30 @@ TEST(SafeFileName, AServersSuggestionStaysInsideTheChosenFolder) {
       {"  spaced name.txt  ", "spaced name.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.suggested), c.name) << c.suggested;
+}
+
+TEST(PageFileName, ThePagesNameFromItsAddress) {
+  const struct {
+    std::string address;
+    std::string name;
+  } cases[] = {
+      {"https://shop.example/offers/summer.html?x=1#top", "summer.mhtml"},
+      {"https://shop.example/offers/", "shop.example.mhtml"},  // no name: the host
+      {"https://Shop.Example", "shop.example.mhtml"},
+      {"https://shop.example/my%20page.php", "my page.mhtml"},
+      {"https://shop.example/a%2Fb.html", "a_b.mhtml"},  // never a folder
+      {"https://shop.example/%2E%2E", "shop.example.mhtml"},
+      {"https://shop.example/.hidden", "hidden.mhtml"},
+      {"https://shop.example/x%0Ay%E2%80%AEgnp.exe", "xygnp.mhtml"},
+      {"https://shop.example/archive.tar.gz", "archive.tar.mhtml"},
+      {"file:///home/a/notes.html", "notes.mhtml"},
+      {"http://[::1]:8080/", "[::1].mhtml"},
+      {"about:blank", "page.mhtml"},
+      {"http://host:70000/page.html", "page.mhtml"},  // not an address a page has
+      {"data:text/html,<p>hi</p>", "page.mhtml"},
+      {"", "page.mhtml"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageFileName(c.address, ".mhtml"), c.name) << c.address;
 }
 
 // What a page can do to make a download's name look like another: reorder it with
